@@ -1,0 +1,124 @@
+#include "CommandLine.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quibo::directory {
+
+namespace {
+
+std::variant<std::pair<QString, quint16>, CommandLineError> parseListen(const QString &text)
+{
+    const qsizetype colon = text.lastIndexOf(u':');
+    if (colon <= 0)
+        return CommandLineError{u"--listen needs HOST:PORT, for example 0.0.0.0:80"_s};
+    QString host = text.left(colon);
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const uint port = text.mid(colon + 1).toUInt(&ok);
+    if (host.isEmpty() || !ok || port > 65535)
+        return CommandLineError{u"--listen needs HOST:PORT with a port from 0 to 65535, not \"%1\""_s.arg(text)};
+    return std::pair{host, static_cast<quint16>(port)};
+}
+
+} // namespace
+
+std::variant<CommandLine, CommandLineError> parseCommandLine(const QStringList &arguments)
+{
+    CommandLine line;
+    bool setAction = false;
+    const auto chooseAction = [&](CommandLine::Action action) -> std::optional<CommandLineError> {
+        if (setAction)
+            return CommandLineError{u"--set-broadcast and --clear-broadcast cannot be combined"_s};
+        setAction = true;
+        line.action = action;
+        return std::nullopt;
+    };
+
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString option = arguments.at(i);
+        std::optional<QString> inlineValue;
+        if (const qsizetype eq = option.indexOf(u'='); option.startsWith(u"--"_s) && eq > 0) {
+            inlineValue = option.mid(eq + 1);
+            option.truncate(eq);
+        }
+        const bool takesValue = option == u"--listen"_s || option == u"--database"_s
+                                || option == u"--set-broadcast"_s || option == u"--threads"_s;
+        QString value;
+        if (takesValue) {
+            if (inlineValue)
+                value = *inlineValue;
+            else if (i + 1 < arguments.size())
+                value = arguments.at(++i);
+            else
+                return CommandLineError{u"%1 needs a value"_s.arg(option)};
+        } else if (inlineValue) {
+            return CommandLineError{u"%1 takes no value"_s.arg(option)};
+        }
+
+        if (option == u"--help"_s || option == u"-h"_s) {
+            line.action = CommandLine::Action::Help;
+            return line;
+        } else if (option == u"--listen"_s) {
+            const auto listen = parseListen(value);
+            if (const auto *error = std::get_if<CommandLineError>(&listen))
+                return *error;
+            std::tie(line.host, line.port) = std::get<std::pair<QString, quint16>>(listen);
+        } else if (option == u"--database"_s) {
+            if (value.isEmpty())
+                return CommandLineError{u"--database needs a file name or a postgresql:// URL"_s};
+            line.database = value;
+        } else if (option == u"--set-broadcast"_s) {
+            if (auto error = chooseAction(CommandLine::Action::SetBroadcast))
+                return *error;
+            line.broadcastFile = value;
+        } else if (option == u"--clear-broadcast"_s) {
+            if (auto error = chooseAction(CommandLine::Action::ClearBroadcast))
+                return *error;
+        } else if (option == u"--threads"_s) {
+            bool ok = false;
+            line.threads = value.toInt(&ok);
+            if (!ok || line.threads < 1 || line.threads > 1024)
+                return CommandLineError{u"--threads needs a number from 1 to 1024"_s};
+        } else if (option.startsWith(u'-')) {
+            return CommandLineError{u"unknown option \"%1\""_s.arg(option)};
+        } else {
+            return CommandLineError{u"unexpected argument \"%1\""_s.arg(option)};
+        }
+    }
+    return line;
+}
+
+QString helpText()
+{
+    return uR"(Usage:
+  quibo-directory [--listen HOST:PORT] [--database DB] [--threads N]
+  quibo-directory [--database DB] --set-broadcast FILE
+  quibo-directory [--database DB] --clear-broadcast
+  quibo-directory --help
+
+The Quibo32 directory server: keeps the users' handles, registration data and the
+addresses they are online at, and answers the client's HTTP requests.
+
+Options:
+  --listen HOST:PORT     Address and port to serve HTTP on (default 0.0.0.0:80).
+                         Ports below 1024 need root or the CAP_NET_BIND_SERVICE
+                         capability, e.g.:
+                           setcap cap_net_bind_service=+ep quibo-directory
+                         Port 0 picks a free port; the one chosen is printed.
+  --database DB          An SQLite file (default quibo-directory.sqlite in the
+                         current folder; created when missing) or a PostgreSQL URL
+                         postgresql://USER:PASSWORD@HOST:PORT/DATABASE[?OPTION=VALUE],
+                         which several directory servers may share.
+  --threads N            Requests served at the same time (default 16). Each one
+                         keeps its own database connection.
+  --set-broadcast FILE   Set the message every client shows at logon: UTF-8 text,
+                         at most 5 lines of at most 80 bytes. Then exit.
+  --clear-broadcast      Remove the broadcast message. Then exit.
+  -h, --help             Show this help.
+
+The server runs until it gets SIGINT or SIGTERM.
+)"_s;
+}
+
+} // namespace quibo::directory
