@@ -61,7 +61,8 @@ std::variant<DatabaseLocation, LocationError> parseDatabaseLocation(const QStrin
     location.password = url.password(QUrl::FullyDecoded);
     location.databaseName = url.path(QUrl::FullyDecoded).mid(1);
     if (location.databaseName.isEmpty() || location.databaseName.contains(u'/'))
-        return LocationError{u"the PostgreSQL URL names no database (postgresql://user:password@host:port/database)"_s};
+        return LocationError{
+            u"the PostgreSQL URL names no database (postgresql://user:password@host:port/database)"_s};
 
     QStringList options;
     bool timeoutGiven = false;
